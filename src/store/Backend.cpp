@@ -72,6 +72,66 @@ std::unique_ptr<BulkInsert> bulkInsert(Backend& db, const QString& table, const 
 
 void Backend::bumpChange(const QString& table)
 {
-    exec(QStringLiteral("UPDATE _hw_changes SET n = n + 1 WHERE tbl = ?"), {table});
-    announceChange(table);
+    if (!inTransaction()) {
+        Transaction t(*this);
+        bumpChange(table);
+        t.commit();
+        return;
+    }
+    auto it = m_raised.find(table);
+    if (it == m_raised.end()) {
+        it = m_raised.insert(table, Raised{});
+        m_raisedOrder << table;
+    }
+    ++it->times;
+}
+
+void Backend::recordHistory(Verlauf::Offen row)
+{
+    if (!inTransaction()) {
+        Transaction t(*this);
+        recordHistory(std::move(row));
+        t.commit();
+        return;
+    }
+    m_history << std::move(row);
+}
+
+std::optional<qint64> Backend::changeCountRaised(const QString& table)
+{
+    if (!inTransaction())
+        return std::nullopt;
+    const auto it = m_raised.find(table);
+    if (it == m_raised.end())
+        return std::nullopt;
+    if (!it->before) {
+        auto c = select(QStringLiteral("SELECT n FROM _hw_changes WHERE tbl = ?"), {table});
+        it->before = c->next() ? c->intValue(0) : 0;
+    }
+    return *it->before + it->times;
+}
+
+void Backend::sendGathered()
+{
+    if (!m_history.isEmpty())
+        Verlauf::schreibeGesammelte(*this, m_history);
+    QList<QPair<QString, qint64>> raised;
+    for (const QString& table : std::as_const(m_raisedOrder))
+        raised << qMakePair(table, m_raised.value(table).times);
+    if (!raised.isEmpty())
+        sendChangeCounts(raised);
+    forgetGathered();
+}
+
+void Backend::forgetGathered()
+{
+    m_history.clear();
+    m_raised.clear();
+    m_raisedOrder.clear();
+}
+
+void Backend::sendChangeCounts(const QList<QPair<QString, qint64>>& raised)
+{
+    for (const auto& [table, times] : raised)
+        exec(QStringLiteral("UPDATE _hw_changes SET n = n + ? WHERE tbl = ?"), {times, table});
 }

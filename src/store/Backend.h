@@ -1,9 +1,12 @@
 #pragma once
 #include "FieldDefs.h"
+#include "Verlauf.h"
 
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QVariant>
 #include <QStringList>
 #include <memory>
@@ -92,10 +95,16 @@ public:
     // counter it read last and answers it without asking while no notice came. nullopt: ask.
     virtual std::optional<qint64> knownChangeCount(const QString& table) { return std::nullopt; }
     virtual void rememberChangeCount(const QString& table, qint64 count) {}
-    // Called inside the writing transaction after the counter went up.
-    virtual void announceChange(const QString& table) {}
-    // Raises the table's counter inside the writing transaction and announces the change.
-    virtual void bumpChange(const QString& table);
+
+    // The writes every workstation makes one after the other (the history's chain, the change
+    // counters) are gathered during a transaction and sent just before its commit, so that
+    // the register's write order is held for a few statements instead of the whole save.
+    // Outside a transaction each call is a transaction of its own.
+    void bumpChange(const QString& table);
+    void recordHistory(Verlauf::Offen row);
+    // Inside a transaction: the table's counter as this transaction leaves it, when it raised
+    // it (read once, plus the raises gathered so far). nullopt: not raised here.
+    std::optional<qint64> changeCountRaised(const QString& table);
     virtual void announceSession(const QString& sessionId, const QString& userName) {}
     virtual std::optional<bool> sessionAlive(const QString& sessionId) { return std::nullopt; }
     virtual std::optional<QStringList> sessionUsers() { return std::nullopt; }
@@ -106,8 +115,30 @@ public:
     // entries go with the database.
     QHash<QString, std::weak_ptr<SharedRows>>& sharedRows() { return m_sharedRows; }
 
+    // Runs sql after the writers of `what` before this one have ended (serializeWrites), and
+    // reads what they committed.
+    virtual std::unique_ptr<ResultCursor> selectInWriteOrder(const QString& what, const QString& sql)
+    {
+        serializeWrites(what);
+        return select(sql);
+    }
+
+protected:
+    // Sends what the transaction gathered; called by the outermost commit before it commits.
+    void sendGathered();
+    void forgetGathered();
+    // Raises each table's counter by its count and tells the other workstations.
+    virtual void sendChangeCounts(const QList<QPair<QString, qint64>>& raised);
+
 private:
+    struct Raised {
+        qint64 times = 0;
+        std::optional<qint64> before;       // the counter read in this transaction
+    };
     QHash<QString, std::weak_ptr<SharedRows>> m_sharedRows;
+    QList<Verlauf::Offen> m_history;
+    QList<QString> m_raisedOrder;
+    QHash<QString, Raised> m_raised;
 };
 
 // Counts nested begin/commit so that only the outermost pair talks to the database; a
@@ -116,21 +147,31 @@ class NestingBackend : public Backend {
 public:
     void begin() final
     {
-        if (m_depth++ == 0)
+        if (m_depth == 0) {
+            forgetGathered();
             rawBegin();
+        }
+        ++m_depth;
     }
     void commit() final
     {
         if (m_depth <= 0)
             return;
-        if (--m_depth == 0)
+        if (m_depth == 1) {
+            // A failure here leaves the transaction open for the caller's rollback.
+            sendGathered();
+            m_depth = 0;
             rawCommit();
+            return;
+        }
+        --m_depth;
     }
     void rollback() final
     {
         if (m_depth <= 0)
             return;
         m_depth = 0;
+        forgetGathered();
         rawRollback();
     }
     bool inTransaction() const final { return m_depth > 0; }
@@ -140,7 +181,11 @@ protected:
     virtual void rawCommit() = 0;
     virtual void rawRollback() = 0;
     // The connection lost its transaction by itself (e.g. it was reset).
-    void forgetTransaction() { m_depth = 0; }
+    void forgetTransaction()
+    {
+        m_depth = 0;
+        forgetGathered();
+    }
 
 private:
     int m_depth = 0;

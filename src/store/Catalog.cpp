@@ -176,6 +176,9 @@ std::optional<TableDef> readTable(Backend& db, const QString& tableName)
 qint64 changeCount(Backend& db, const QString& table)
 {
     const QString name = normalTableName(table);
+    // This transaction's own raises reach the table only with its commit.
+    if (const std::optional<qint64> raised = db.changeCountRaised(name))
+        return *raised;
     if (const std::optional<qint64> known = db.knownChangeCount(name))
         return *known;
     auto c = db.select(QStringLiteral("SELECT n FROM _hw_changes WHERE tbl = ?"), {name});

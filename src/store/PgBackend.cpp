@@ -227,7 +227,6 @@ public:
     void rawBegin() override
     {
         m_held.clear();
-        m_ownCounts.clear();
         run("BEGIN");
     }
     void rawCommit() override { run("COMMIT"); }
@@ -489,12 +488,8 @@ public:
     // a writer without notices (another tool) changed a table.
     std::optional<qint64> knownChangeCount(const QString& table) override
     {
-        // A counter this transaction raised stays as it left it: its row is locked until the end.
-        if (inTransaction()) {
-            const auto own = m_ownCounts.constFind(table);
-            return own != m_ownCounts.constEnd() ? std::optional<qint64>(*own) : std::nullopt;
-        }
-        if (!m_listening)
+        // Inside a transaction the server's own view counts (the store knows its own raises).
+        if (inTransaction() || !m_listening)
             return std::nullopt;
         drainNotices();
         const auto it = m_counts.constFind(table);
@@ -511,21 +506,36 @@ public:
         k.read.start();
         m_counts.insert(table, k);
     }
-    void announceChange(const QString& table) override
+    // Every counter and its notice in one round trip: this runs in the register's write order,
+    // where every round trip makes the next save wait. Several counters are raised in the
+    // history's order, so that two writers never lock them crosswise.
+    void sendChangeCounts(const QList<QPair<QString, qint64>>& raised) override
     {
-        m_counts.remove(table);
-        exec(QStringLiteral("SELECT pg_notify('hw_changes', ?)"), {table});
+        QStringList values;
+        for (const auto& [table, times] : raised) {
+            m_counts.remove(table);
+            values << QStringLiteral("(%1::text, %2::integer)").arg(literal(table)).arg(times);
+        }
+        QString sql;
+        if (raised.size() > 1 && !m_held.contains(QLatin1String(Verlauf::TableName))) {
+            m_held.insert(QLatin1String(Verlauf::TableName));
+            sql = lockStatement(QLatin1String(Verlauf::TableName));
+        }
+        sql += QStringLiteral("WITH v(t, k) AS (VALUES %1), u AS (UPDATE _hw_changes c SET n = c.n + v.k FROM v WHERE c.tbl = v.t "
+                              "RETURNING c.tbl) SELECT pg_notify('hw_changes', tbl) FROM u")
+                   .arg(values.join(QLatin1Char(',')));
+        PQclear(executeScript(sql));
     }
-    // The counter and the notice in one round trip: a save runs these inside the register's
-    // write order (the history's lock), where every round trip makes the next save wait.
-    void bumpChange(const QString& table) override
+
+    std::unique_ptr<ResultCursor> selectInWriteOrder(const QString& what, const QString& sql) override
     {
-        m_counts.remove(table);
-        auto c = select(QStringLiteral("WITH u AS (UPDATE _hw_changes SET n = n + 1 WHERE tbl = ? RETURNING n) "
-                                       "SELECT (SELECT n FROM u), pg_notify('hw_changes', ?)"),
-                        {table, table});
-        if (c->next() && !c->isNull(0) && inTransaction())
-            m_ownCounts.insert(table, c->intValue(0));
+        if (!inTransaction() || m_held.contains(what))
+            return Backend::selectInWriteOrder(what, sql);
+        m_held.insert(what);
+        // The lock and the statement in one round trip; the statement's snapshot is taken after
+        // the lock, so it sees what the writer before committed.
+        PGresult* res = executeScript(lockStatement(what) + sql);
+        return std::make_unique<PgCursor>(res, spellings(res, sql));
     }
 
     QString trueLiteral() const override { return QStringLiteral("TRUE"); }
@@ -554,6 +564,34 @@ public:
     QString nullsOrder(bool descending) const override
     {
         return descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+    }
+
+    QString literal(const QString& text) const
+    {
+        const QByteArray utf8 = text.toUtf8();
+        char* q = PQescapeLiteral(m_conn, utf8.constData(), size_t(utf8.size()));
+        if (!q)
+            throw EngineError(QStringLiteral("Datenbankfehler: %1").arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()),
+                              EngineCode::Generic);
+        const QString out = QString::fromUtf8(q);
+        PQfreemem(q);
+        return out;
+    }
+    QString lockStatement(const QString& what) const
+    {
+        return QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(%1)); ").arg(literal(QStringLiteral("holmwacht:") + what));
+    }
+    // Several statements without parameters in one round trip; the result of the last.
+    PGresult* executeScript(const QString& sql)
+    {
+        if (!m_conn)
+            throw EngineError(QStringLiteral("Keine Verbindung zum Datenbankserver"), EngineCode::Generic);
+        ensureIdle();
+        refuseNulInParams(sql, {});
+        countStatement();
+        PGresult* res = PQexec(m_conn, sql.toUtf8().constData());
+        check(res, sql);
+        return res;
     }
 
     void serializeWrites(const QString& what) override
@@ -918,9 +956,8 @@ private:
     QHash<QString, QByteArray> m_prepared;
     int m_preparedCount = 0;
     bool m_listening = false;
-    // This transaction's: the serializeWrites locks it holds, the change counters it raised.
+    // This transaction's serializeWrites locks.
     QSet<QString> m_held;
-    QHash<QString, qint64> m_ownCounts;
     QHash<QString, Known> m_counts;
     PgStreamCursor* m_stream = nullptr;     // the streamed result still arriving
     QString m_streamSql;

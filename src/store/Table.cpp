@@ -1203,9 +1203,6 @@ void Table::post()
     }
     {
         Transaction t(backend);
-        // Taken before the row's own write, so that no writer waits for it while holding a row.
-        if (recorded)
-            Verlauf::serialize(backend);
         if (inserting) {
             const QString marks = QStringList(QList<QString>(cols.size(), QStringLiteral("?"))).join(QLatin1Char(','));
             backend.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks), values);
@@ -1343,8 +1340,6 @@ void Table::remove()
     const bool recorded = Verlauf::recorded(m_tableName);
     {
         Transaction t(backend);
-        if (recorded)
-            Verlauf::serialize(backend);
         const int n = backend.exec(QStringLiteral("DELETE FROM %1 WHERE %2 AND %3 = ?")
                                        .arg(table, conds.join(QStringLiteral(" AND ")), QLatin1String(Catalog::RowVersionColumn)),
                                    params + QVariantList{store().rowVersion(phys)});

@@ -199,46 +199,62 @@ QList<FeldAenderung> aenderungen(const QString& table, const QList<FieldDef>& de
     return out;
 }
 
-void serialize(Backend& db) { db.serializeWrites(kTable); }
-
 void write(Backend& db, const QString& table, Aktion aktion, qint64 rowId, std::optional<qint64> ladderId,
            const QList<FeldAenderung>& felder)
 {
-    serialize(db);
+    Offen o;
+    // Milliseconds, as both databases keep them.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    o.zeitUtc = QDateTime(now.date(), QTime::fromMSecsSinceStartOfDay(now.time().msecsSinceStartOfDay()), Qt::UTC);
+    o.benutzer = benutzer();
+    o.arbeitsplatz = arbeitsplatz();
+    o.tabelle = normalTableName(table);
+    o.aktion = aktionText(aktion);
+    o.dsId = rowId;
+    o.ltId = ladderId;
+    o.felder = felder;
+    if (o.felder.isEmpty())
+        o.felder << FeldAenderung{};
+    db.recordHistory(std::move(o));
+}
+
+void schreibeGesammelte(Backend& db, const QList<Offen>& changes)
+{
     qint64 lastId = 0;
     QString lastHash = kStart;
     {
-        auto c = db.select(QStringLiteral("SELECT ID, Hash FROM %1 ORDER BY ID DESC LIMIT 1").arg(kTable));
+        auto c = db.selectInWriteOrder(kTable, QStringLiteral("SELECT ID, Hash FROM %1 ORDER BY ID DESC LIMIT 1").arg(kTable));
         if (c->next()) {
             lastId = c->intValue(0);
             lastHash = c->textValue(1);
         }
     }
-    Zeile z;
-    // Milliseconds, as both databases keep them.
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    z.zeit = QDateTime(now.date(), QTime::fromMSecsSinceStartOfDay(now.time().msecsSinceStartOfDay()), Qt::UTC);
-    z.benutzer = benutzer();
-    z.arbeitsplatz = arbeitsplatz();
-    z.tabelle = normalTableName(table);
-    z.aktion = aktionText(aktion);
-    z.dsId = rowId;
-    z.ltId = ladderId;
-    QList<FeldAenderung> rows = felder;
-    if (rows.isEmpty())
-        rows << FeldAenderung{};
     // Several rows in one statement: a ladder's insert or delete carries many fields.
     constexpr int kPerStatement = 50;
-    for (int start = 0; start < rows.size(); start += kPerStatement) {
-        const int n = std::min<int>(kPerStatement, int(rows.size()) - start);
-        QStringList marks;
-        QVariantList params;
-        for (int i = start; i < start + n; ++i) {
+    QStringList marks;
+    QVariantList params;
+    const auto send = [&] {
+        if (marks.isEmpty())
+            return;
+        db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(kTable, kColumns, marks.join(QLatin1Char(','))), params);
+        marks.clear();
+        params.clear();
+    };
+    for (const Offen& o : changes) {
+        Zeile z;
+        z.zeit = o.zeitUtc;
+        z.benutzer = o.benutzer;
+        z.arbeitsplatz = o.arbeitsplatz;
+        z.tabelle = o.tabelle;
+        z.aktion = o.aktion;
+        z.dsId = o.dsId;
+        z.ltId = o.ltId;
+        for (const FeldAenderung& f : o.felder) {
             z.id = ++lastId;
             z.vorher = lastHash;
-            z.feld = rows[i].feld;
-            z.alt = rows[i].alt;
-            z.neu = rows[i].neu;
+            z.feld = f.feld;
+            z.alt = f.alt;
+            z.neu = f.neu;
             z.hash = hashOf(z);
             lastHash = z.hash;
             marks << QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?)");
@@ -246,9 +262,11 @@ void write(Backend& db, const QString& table, Aktion aktion, qint64 rowId, std::
                    << (z.ltId ? QVariant(*z.ltId) : QVariant()) << (z.feld.isEmpty() ? QVariant() : QVariant(z.feld))
                    << (z.alt.isEmpty() ? QVariant() : QVariant(z.alt)) << (z.neu.isEmpty() ? QVariant() : QVariant(z.neu))
                    << z.vorher << z.hash;
+            if (marks.size() == kPerStatement)
+                send();
         }
-        db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(kTable, kColumns, marks.join(QLatin1Char(','))), params);
     }
+    send();
 }
 
 QList<Eintrag> fuerLeitern(Backend& db, const QList<qint64>& ladderIds, const QDate& von, const QDate& bis)

@@ -46,13 +46,26 @@ struct FeldAenderung {
 QList<FeldAenderung> aenderungen(const QString& table, const QList<FieldDef>& defs, const QList<QVariant>& old,
                                  const QList<QVariant>& now);
 
-// Called at the start of a writing transaction of a recorded table: writers of the history
-// run one after the other until their transactions end.
-void serialize(Backend& db);
-// Writes the rows of one change inside the caller's transaction. An insert or delete without
-// any non-empty field still leaves one row.
+// One change not yet written: its time is the moment of the change, its place in the chain
+// the moment its transaction commits.
+struct Offen {
+    QDateTime zeitUtc;
+    QString benutzer;
+    QString arbeitsplatz;
+    QString tabelle;
+    QString aktion;
+    qint64 dsId = 0;
+    std::optional<qint64> ltId;
+    QList<FeldAenderung> felder;
+};
+
+// Records one change in the caller's transaction; its rows are written with the commit. An
+// insert or delete without any non-empty field still leaves one row.
 void write(Backend& db, const QString& table, Aktion aktion, qint64 rowId, std::optional<qint64> ladderId,
            const QList<FeldAenderung>& felder);
+// Appends the changes to the chain, after the writers before them have committed; called by
+// the store just before a commit.
+void schreibeGesammelte(Backend& db, const QList<Offen>& changes);
 
 struct Eintrag {
     qint64 id = 0;

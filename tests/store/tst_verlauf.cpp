@@ -370,6 +370,68 @@ private slots:
         QCOMPARE(count("SELECT COUNT(DISTINCT Arbeitsplatz || Benutzer) FROM LT_VERLAUF WHERE Benutzer LIKE 'Platz%'"), 2);
     }
 
+    // History rows and change counters go to the database with the commit: a rolled-back
+    // save leaves neither, and nothing of it is sent with the next one.
+    void writesOfATransactionGoWithItsEnd_data()
+    {
+        QTest::addColumn<bool>("commit");
+        QTest::newRow("committed") << true;
+        QTest::newRow("rolled back") << false;
+    }
+    void writesOfATransactionGoWithItsEnd()
+    {
+        QFETCH(bool, commit);
+        TestDataDir dir;
+        Table t("LT_LEIT");
+        t.open();
+        const int id = addLadder(t, 1, "Eins");
+        dir.addAlias("ZWEITER");
+        Table other("LT_LEIT");
+        other.setAlias("ZWEITER");
+        other.open();
+        const qint64 before = count("SELECT COUNT(*) FROM LT_VERLAUF");
+        const qint64 counterBefore = count("SELECT n FROM _hw_changes WHERE tbl = 'LT_LEIT'");
+        {
+            Transaction tx(db());
+            t.edit();
+            t.setValue("KurzBez", "Zwei");
+            t.post();
+            Table p("LT_PRUEF");
+            p.open();
+            addInspection(p, id, QDate(2026, 12, 1));
+            // Its own saves are no change from elsewhere to the workstation that made them.
+            QVERIFY(!t.changedElsewhere());
+            auto seen = db("ZWEITER").select("SELECT COUNT(*) FROM LT_VERLAUF");
+            QVERIFY(seen->next());
+            QCOMPARE(seen->intValue(0), before);
+            seen.reset();
+            QVERIFY(!other.changedElsewhere());
+            if (commit)
+                tx.commit();
+        }
+        // KurzBez, then the inspection's LT_ID, Datum and PrMaterial.
+        QCOMPARE(count("SELECT COUNT(*) FROM LT_VERLAUF"), before + (commit ? 4 : 0));
+        QCOMPARE(count("SELECT n FROM _hw_changes WHERE tbl = 'LT_LEIT'"), counterBefore + (commit ? 1 : 0));
+        if (commit) {
+            QVERIFY(!t.changedElsewhere());
+            QTRY_VERIFY_WITH_TIMEOUT(other.changedElsewhere(), 3000);
+        } else {
+            QVERIFY(!other.changedElsewhere());
+            t.refresh();
+        }
+        QCOMPARE(count("SELECT COUNT(*) FROM LT_VERLAUF WHERE Tabelle = 'LT_PRUEF'"), commit ? 3 : 0);
+        other.refreshIfChanged();
+        other.edit();
+        other.setValue("KurzBez", "Drei");
+        other.post();
+        const QList<Row> r = rows("LT_LEIT");
+        QCOMPARE(r.last().alt, QString(commit ? "Zwei" : "Eins"));
+        QCOMPARE(r.last().neu, QString("Drei"));
+        QCOMPARE(count("SELECT COUNT(*) FROM LT_VERLAUF"), before + (commit ? 5 : 1));
+        const Verlauf::Pruefung check = Verlauf::pruefen(db());
+        QVERIFY2(check.intakt, qPrintable(check.text));
+    }
+
     void oldRegisterGetsTheHistoryTable()
     {
         TestDataDir dir;
