@@ -113,13 +113,14 @@ std::optional<qint64> Backend::changeCountRaised(const QString& table)
 
 void Backend::sendGathered()
 {
-    if (!m_history.isEmpty())
-        Verlauf::schreibeGesammelte(*this, m_history);
+    if (m_history.isEmpty() && m_raisedOrder.isEmpty())
+        return;
+    const QList<Verlauf::Einfuegung> history = m_history.isEmpty() ? QList<Verlauf::Einfuegung>()
+                                                                   : Verlauf::einfuegungen(*this, m_history);
     QList<QPair<QString, qint64>> raised;
     for (const QString& table : std::as_const(m_raisedOrder))
         raised << qMakePair(table, m_raised.value(table).times);
-    if (!raised.isEmpty())
-        sendChangeCounts(raised);
+    sendBeforeCommit(history, raised);
     forgetGathered();
 }
 
@@ -130,8 +131,10 @@ void Backend::forgetGathered()
     m_raisedOrder.clear();
 }
 
-void Backend::sendChangeCounts(const QList<QPair<QString, qint64>>& raised)
+void Backend::sendBeforeCommit(const QList<Verlauf::Einfuegung>& history, const QList<QPair<QString, qint64>>& raised)
 {
+    for (const Verlauf::Einfuegung& e : history)
+        exec(e.sql, e.params);
     for (const auto& [table, times] : raised)
         exec(QStringLiteral("UPDATE _hw_changes SET n = n + ? WHERE tbl = ?"), {times, table});
 }

@@ -127,8 +127,10 @@ protected:
     // Sends what the transaction gathered; called by the outermost commit before it commits.
     void sendGathered();
     void forgetGathered();
-    // Raises each table's counter by its count and tells the other workstations.
-    virtual void sendChangeCounts(const QList<QPair<QString, qint64>>& raised);
+    // Appends the history rows and raises each table's counter by its count (telling the
+    // other workstations where the database can); the commit follows. A server may hold the
+    // statements back and send them with its COMMIT.
+    virtual void sendBeforeCommit(const QList<Verlauf::Einfuegung>& history, const QList<QPair<QString, qint64>>& raised);
 
 private:
     struct Raised {

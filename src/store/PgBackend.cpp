@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cstring>
 #include <libpq-fe.h>
+#include <utility>
 
 // PostgreSQL through libpq. Results come in text format: libpq hands out every value as a
 // NUL-terminated string, which we parse without going through QVariant.
@@ -227,10 +228,32 @@ public:
     void rawBegin() override
     {
         m_held.clear();
+        m_beforeCommit.clear();
         run("BEGIN");
     }
-    void rawCommit() override { run("COMMIT"); }
-    void rawRollback() override { run("ROLLBACK"); }
+    void rawCommit() override
+    {
+        if (m_beforeCommit.isEmpty()) {
+            run("COMMIT");
+            return;
+        }
+        const QString script = std::exchange(m_beforeCommit, QString()) + QStringLiteral("COMMIT");
+        try {
+            PQclear(executeScript(script));
+        } catch (...) {
+            // A statement before the COMMIT failed: the transaction is still open, and over.
+            if (m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
+                PGresult* res = PQexec(m_conn, "ROLLBACK");
+                PQclear(res);
+            }
+            throw;
+        }
+    }
+    void rawRollback() override
+    {
+        m_beforeCommit.clear();
+        run("ROLLBACK");
+    }
 
     int exec(const QString& sql, const QVariantList& params) override
     {
@@ -506,25 +529,30 @@ public:
         k.read.start();
         m_counts.insert(table, k);
     }
-    // Every counter and its notice in one round trip: this runs in the register's write order,
-    // where every round trip makes the next save wait. Several counters are raised in the
-    // history's order, so that two writers never lock them crosswise.
-    void sendChangeCounts(const QList<QPair<QString, qint64>>& raised) override
+    // The history rows, every counter with its notice, and the COMMIT go in one round trip:
+    // they run in the register's write order, where every round trip makes the next save wait.
+    // Several counters are raised in the history's order, so that two writers never lock them
+    // crosswise.
+    void sendBeforeCommit(const QList<Verlauf::Einfuegung>& history, const QList<QPair<QString, qint64>>& raised) override
     {
-        QStringList values;
-        for (const auto& [table, times] : raised) {
-            m_counts.remove(table);
-            values << QStringLiteral("(%1::text, %2::integer)").arg(literal(table)).arg(times);
-        }
-        QString sql;
+        QString script;
         if (raised.size() > 1 && !m_held.contains(QLatin1String(Verlauf::TableName))) {
             m_held.insert(QLatin1String(Verlauf::TableName));
-            sql = lockStatement(QLatin1String(Verlauf::TableName));
+            script = lockStatement(QLatin1String(Verlauf::TableName));
         }
-        sql += QStringLiteral("WITH v(t, k) AS (VALUES %1), u AS (UPDATE _hw_changes c SET n = c.n + v.k FROM v WHERE c.tbl = v.t "
-                              "RETURNING c.tbl) SELECT pg_notify('hw_changes', tbl) FROM u")
-                   .arg(values.join(QLatin1Char(',')));
-        PQclear(executeScript(sql));
+        for (const Verlauf::Einfuegung& e : history)
+            script += withValues(e.sql, e.params) + QStringLiteral("; ");
+        if (!raised.isEmpty()) {
+            QStringList values;
+            for (const auto& [table, times] : raised) {
+                m_counts.remove(table);
+                values << QStringLiteral("(%1::text, %2::integer)").arg(literal(table)).arg(times);
+            }
+            script += QStringLiteral("WITH v(t, k) AS (VALUES %1), u AS (UPDATE _hw_changes c SET n = c.n + v.k FROM v "
+                                     "WHERE c.tbl = v.t RETURNING c.tbl) SELECT pg_notify('hw_changes', tbl) FROM u; ")
+                          .arg(values.join(QLatin1Char(',')));
+        }
+        m_beforeCommit = script;
     }
 
     std::unique_ptr<ResultCursor> selectInWriteOrder(const QString& what, const QString& sql) override
@@ -580,6 +608,30 @@ public:
     QString lockStatement(const QString& what) const
     {
         return QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(%1)); ").arg(literal(QStringLiteral("holmwacht:") + what));
+    }
+    // The statement with its "?" parameters written in as literals, for a script.
+    QString withValues(const QString& sql, const QVariantList& params) const
+    {
+        QString out;
+        out.reserve(sql.size() + params.size() * 16);
+        int n = 0;
+        QChar quote;
+        for (const QChar c : sql) {
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+                out += c;
+            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                quote = c;
+                out += c;
+            } else if (c == QLatin1Char('?') && n < params.size()) {
+                const QVariant& v = params[n++];
+                out += (!v.isValid() || v.isNull()) ? QStringLiteral("NULL") : literal(QString::fromUtf8(text(v)));
+            } else {
+                out += c;
+            }
+        }
+        return out;
     }
     // Several statements without parameters in one round trip; the result of the last.
     PGresult* executeScript(const QString& sql)
@@ -956,8 +1008,9 @@ private:
     QHash<QString, QByteArray> m_prepared;
     int m_preparedCount = 0;
     bool m_listening = false;
-    // This transaction's serializeWrites locks.
+    // This transaction's serializeWrites locks, and what goes with its COMMIT.
     QSet<QString> m_held;
+    QString m_beforeCommit;
     QHash<QString, Known> m_counts;
     PgStreamCursor* m_stream = nullptr;     // the streamed result still arriving
     QString m_streamSql;

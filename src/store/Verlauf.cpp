@@ -218,8 +218,9 @@ void write(Backend& db, const QString& table, Aktion aktion, qint64 rowId, std::
     db.recordHistory(std::move(o));
 }
 
-void schreibeGesammelte(Backend& db, const QList<Offen>& changes)
+QList<Einfuegung> einfuegungen(Backend& db, const QList<Offen>& changes)
 {
+    QList<Einfuegung> out;
     qint64 lastId = 0;
     QString lastHash = kStart;
     {
@@ -236,7 +237,7 @@ void schreibeGesammelte(Backend& db, const QList<Offen>& changes)
     const auto send = [&] {
         if (marks.isEmpty())
             return;
-        db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(kTable, kColumns, marks.join(QLatin1Char(','))), params);
+        out << Einfuegung{QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(kTable, kColumns, marks.join(QLatin1Char(','))), params};
         marks.clear();
         params.clear();
     };
@@ -267,6 +268,7 @@ void schreibeGesammelte(Backend& db, const QList<Offen>& changes)
         }
     }
     send();
+    return out;
 }
 
 QList<Eintrag> fuerLeitern(Backend& db, const QList<qint64>& ladderIds, const QDate& von, const QDate& bis)

@@ -63,9 +63,15 @@ struct Offen {
 // insert or delete without any non-empty field still leaves one row.
 void write(Backend& db, const QString& table, Aktion aktion, qint64 rowId, std::optional<qint64> ladderId,
            const QList<FeldAenderung>& felder);
-// Appends the changes to the chain, after the writers before them have committed; called by
-// the store just before a commit.
-void schreibeGesammelte(Backend& db, const QList<Offen>& changes);
+// A statement with its positional parameters.
+struct Einfuegung {
+    QString sql;
+    QVariantList params;
+};
+// The INSERTs that append the changes to the chain, after the writers before them have
+// committed: takes the history's place in the register's write order, held until the commit.
+// Called by the store just before a commit.
+QList<Einfuegung> einfuegungen(Backend& db, const QList<Offen>& changes);
 
 struct Eintrag {
     qint64 id = 0;

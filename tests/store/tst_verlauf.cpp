@@ -432,6 +432,39 @@ private slots:
         QVERIFY2(check.intakt, qPrintable(check.text));
     }
 
+    // The history goes to the database with the commit: when it cannot be written, the save
+    // is refused as a whole and the connection takes the next save.
+    void historyThatCannotBeWrittenUndoesTheSave()
+    {
+        TestDataDir dir;
+        Table t("LT_LEIT");
+        t.open();
+        addLadder(t, 1, "Eins");
+        const qint64 before = count("SELECT COUNT(*) FROM LT_VERLAUF");
+        const qint64 counterBefore = count("SELECT n FROM _hw_changes WHERE tbl = 'LT_LEIT'");
+        if (TestDataDir::onServer()) {
+            db().exec("CREATE FUNCTION hw_nein() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION 'nein'; END$$");
+            db().exec("CREATE TRIGGER hw_nein BEFORE INSERT ON LT_VERLAUF FOR EACH ROW EXECUTE FUNCTION hw_nein()");
+        } else {
+            db().exec("CREATE TRIGGER hw_nein BEFORE INSERT ON LT_VERLAUF BEGIN SELECT RAISE(ABORT, 'nein'); END");
+        }
+        t.edit();
+        t.setValue("KurzBez", "Zwei");
+        QVERIFY_THROWS_EXCEPTION(EngineError, t.post());
+        t.cancel();
+        QCOMPARE(count("SELECT COUNT(*) FROM LT_LEIT WHERE KurzBez = 'Eins'"), 1);
+        QCOMPARE(count("SELECT n FROM _hw_changes WHERE tbl = 'LT_LEIT'"), counterBefore);
+        db().exec("DROP TRIGGER hw_nein" + QString(TestDataDir::onServer() ? " ON LT_VERLAUF" : ""));
+        t.refresh();
+        t.edit();
+        t.setValue("KurzBez", "Drei");
+        t.post();
+        QCOMPARE(count("SELECT COUNT(*) FROM LT_LEIT WHERE KurzBez = 'Drei'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM LT_VERLAUF"), before + 1);
+        QCOMPARE(count("SELECT n FROM _hw_changes WHERE tbl = 'LT_LEIT'"), counterBefore + 1);
+        QVERIFY(Verlauf::pruefen(db()).intakt);
+    }
+
     void oldRegisterGetsTheHistoryTable()
     {
         TestDataDir dir;
