@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the program need, when they are missing.
+# Labels and reports are laid out in Arial's widths: Liberation Sans has the same widths,
+# where a wider stand-in font would cut a ladder's number on a small label.
 # With --tests also the PostgreSQL server the store tests run against, pdftotext and pdftoppm,
 # with which the report tests read printed PDF files back, zbarimg that decodes printed barcodes,
 # sqlite3 and unzip to look at written files from outside, and the validators of the desktop
@@ -13,6 +15,7 @@ packages=(
   libsqlite3-dev libsodium-dev libbenchmark-dev libpq-dev zlib1g-dev
   libzint-dev libxlsxwriter-dev pxlib-dev
   qt6-httpserver-dev qt6-websockets-dev libssl-dev
+  fonts-liberation2
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(postgresql poppler-utils zbar-tools sqlite3 unzip desktop-file-utils appstream
