@@ -140,8 +140,9 @@ bool readRestChunk(Backend& db, const RestPlan& p, RestPos& pos, const std::opti
 }
 
 namespace {
-// Chunks read ahead of the part taken next, before a thread pauses.
-constexpr int MaxAhead = 4;
+// Chunks read ahead of the part taken next, before a thread pauses; from half of them on the
+// rows' thread is asked to take them at once.
+constexpr int MaxAhead = 8;
 }
 
 struct RestReader::Shared {
@@ -162,6 +163,7 @@ struct RestReader::Shared {
     int partsQueued = 0;
     bool stop = false;
     bool wakePosted = false;
+    bool urgentPosted = false;
     QString failure;
 
     void post(std::unique_ptr<RestChunk> chunk, const QString& error = QString())
@@ -176,8 +178,10 @@ struct RestReader::Shared {
             }
             if (!error.isEmpty() && failure.isEmpty())
                 failure = error;
-            wakeNow = !wakePosted && !stop;
+            const bool urgent = queuedCount >= MaxAhead / 2;
+            wakeNow = !stop && (!wakePosted || (urgent && !urgentPosted));
             wakePosted = true;
+            urgentPosted = urgentPosted || urgent;
         }
         changed.notify_all();
         if (wakeNow && wake)
@@ -251,6 +255,7 @@ std::vector<std::unique_ptr<RestChunk>> RestReader::take(int part)
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->wakePosted = false;
+        m_shared->urgentPosted = false;
         m_shared->taking = part;
         auto& q = m_shared->queued[size_t(part)];
         while (!q.empty()) {
@@ -279,6 +284,12 @@ bool RestReader::allQueued() const
 {
     std::lock_guard lock(m_shared->mutex);
     return m_shared->partsQueued == int(m_parts.size());
+}
+
+bool RestReader::pressing() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->queuedCount >= MaxAhead / 2;
 }
 
 void RestReader::waitForChunk(int part, int ms)

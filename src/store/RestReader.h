@@ -63,7 +63,7 @@ struct RestPart {
 class RestReader {
 public:
     // wake: called on a reading thread after a chunk was queued, at most once until the
-    // chunks are taken.
+    // chunks are taken (once more when they press).
     // room: where the rows will go, given its pages on a thread of its own ahead of them.
     RestReader(const RestPlan& plan, const RowStore& columnsLike, std::vector<RestPart> parts, int threads, int chunkRows,
                int delayMs, std::function<std::unique_ptr<Backend>()> opener, std::function<void()> wake,
@@ -81,6 +81,8 @@ public:
     QString failure() const;
     // Every part's last chunk is queued.
     bool allQueued() const;
+    // So many chunks wait that the threads will soon pause: they should be taken now.
+    bool pressing() const;
     // Waits until a chunk of this part comes, a thread fails or the time is up.
     void waitForChunk(int part, int ms);
 

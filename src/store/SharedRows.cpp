@@ -141,11 +141,14 @@ void SharedRows::scheduleChunk()
 
 void SharedRows::onChunkQueued()
 {
-    if (!m_timer || !loading() || !m_rest->reader || m_timer->isActive())
+    if (!m_timer || !loading() || !m_rest->reader)
         return;
-    // A few joins a second: each one costs the window an update. The last chunk joins at once.
-    const qint64 gap = testDelayMs() > 0 || m_rest->reader->allQueued() ? 0 : JoinGapMs;
-    m_timer->setInterval(int(std::max<qint64>(0, gap - m_rest->sinceTick.elapsed())));
+    // A few joins a second: each one costs the window an update. The last chunk joins at once,
+    // and so do chunks that keep the threads waiting.
+    const bool now = testDelayMs() > 0 || m_rest->reader->allQueued() || m_rest->reader->pressing();
+    if (m_timer->isActive() && !now)
+        return;
+    m_timer->setInterval(now ? 0 : int(std::max<qint64>(0, JoinGapMs - m_rest->sinceTick.elapsed())));
     m_timer->start();
 }
 
