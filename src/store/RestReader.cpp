@@ -55,7 +55,9 @@ int readInto(Backend& db, const RestPlan& p, const QStringList& conds, const QVa
         ~Trim() { rows.resize(end); }
     } trim{rows, phys};
     const bool byColumn = p.inOrder && p.orderCol >= 0;
-    auto c = db.selectStreamed(sql, params);
+    // A chunk is small: its result comes whole, one allocation instead of one per row (a
+    // server's single-row mode copies the column descriptions with every row).
+    auto c = db.select(sql, params);
     while (c->next()) {
         chunk.keys.push_back(c->intValue(p.keyCol));
         if (byColumn) {

@@ -28,7 +28,7 @@ int testDelayMs() { return qEnvironmentVariableIntValue("HW_TEST_LOAD_DELAY_MS")
 
 // Rows a reading thread reads per statement: a writer of another connection waits for one
 // statement at most, and the few chunks in flight stay small beside the rows.
-constexpr int ThreadChunkRows = 4096;
+constexpr int ThreadChunkRows = 2048;
 // Least time between two joins of chunks into the rows while the threads read.
 constexpr qint64 JoinGapMs = 40;
 
