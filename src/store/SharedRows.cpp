@@ -229,8 +229,9 @@ std::vector<RestPart> SharedRows::splitRest()
     Rest& r = *m_rest;
     const RestPlan& p = r.plan;
     const RestPart whole{RestPos::after(p, r.lastKey), std::nullopt};
-    // About a chunk each, so that the threads read side by side close to the rows joined.
-    int parts = int(std::clamp<qint64>((p.expected - p.read) / r.chunkRows, 1, 4096));
+    // Three quarters of a chunk each (on average), so that the threads read side by side close to
+    // the rows joined, and a part mostly takes one statement, not a second one for a few rows.
+    int parts = int(std::clamp<qint64>((p.expected - p.read) * 4 / (3 * qint64(r.chunkRows)), 1, 8192));
     if (parts < 2)
         return {whole};
     // Split at values evenly apart between the last row read and the largest value: a guess
