@@ -11,7 +11,8 @@
 // the login dialog by keys, user "Demo", password "demo".
 //
 //   bench_startup [--sizes 10000,100000,1000000] [--runs 3] [--years 1] [--companies 8]
-//                 [--pg-sizes 10000,100000]
+//                 [--pg-sizes 10000,100000] [--keep dir]
+// --keep generates the SQLite registers into dir once and uses them again in later runs.
 // With HW_TEST_PGHOST (HW_TEST_PGPORT, HW_TEST_PGUSER, PGPASSWORD) set, the same against a
 // PostgreSQL server for --pg-sizes, in a database of its own that is dropped afterwards; the
 // floor is then the SELECT through libpq, up to every value read (PQclear of the result after
@@ -499,6 +500,9 @@ int parent(int argc, char** argv)
     parser.addOption({QStringLiteral("runs"), QStringLiteral("processes per measurement"), QStringLiteral("n"), QStringLiteral("3")});
     parser.addOption({QStringLiteral("years"), QStringLiteral("years of inspection history"), QStringLiteral("n"), QStringLiteral("1")});
     parser.addOption({QStringLiteral("companies"), QStringLiteral("companies"), QStringLiteral("n"), QStringLiteral("8")});
+    parser.addOption({QStringLiteral("keep"),
+                      QStringLiteral("keep the SQLite registers in this directory and use them again in later runs"),
+                      QStringLiteral("dir")});
     parser.process(app);
     const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
     DataGeneratorOptions o;
@@ -511,23 +515,34 @@ int parent(int argc, char** argv)
     printf("Load average at the start: %s (%d cores)\n", qPrintable(loadAverage()), QThread::idealThreadCount());
     bool ok = true;
     QMap<int, SiteFigures> onSqlite;
+    const QString keep = parser.value(QStringLiteral("keep"));
     for (const int ladders : sizesFrom(parser.value(QStringLiteral("sizes")))) {
-        QTemporaryDir dir;
-        o.dataDir = dir.filePath(QStringLiteral("data"));
+        QTemporaryDir temp;
+        const QString root = keep.isEmpty() ? temp.path() : QDir(keep).absoluteFilePath(QStringLiteral("sqlite-%1").arg(ladders));
+        o.dataDir = root + QStringLiteral("/data");
         o.driver = QStringLiteral("PARADOX");
         o.ladders = ladders;
-        QDir().mkpath(o.dataDir);
-        QElapsedTimer gen;
-        gen.start();
-        try {
-            const DataGeneratorResult r = generateRegister(o);
-            addDemoUser(o.dataDir, o.driver);
-            printRegister("SQLite", r, o, gen.nsecsElapsed() / 1e9);
-        } catch (const HwError& e) {
-            fprintf(stderr, "%s\n", e.what());
-            return 1;
+        const QString done = root + QStringLiteral("/generated");
+        if (keep.isEmpty() || !QFile::exists(done)) {
+            QDir(o.dataDir).removeRecursively();
+            QDir().mkpath(o.dataDir);
+            QElapsedTimer gen;
+            gen.start();
+            try {
+                const DataGeneratorResult r = generateRegister(o);
+                addDemoUser(o.dataDir, o.driver);
+                printRegister("SQLite", r, o, gen.nsecsElapsed() / 1e9);
+            } catch (const HwError& e) {
+                fprintf(stderr, "%s\n", e.what());
+                return 1;
+            }
+            QFile mark(done);
+            if (!keep.isEmpty() && !mark.open(QIODevice::WriteOnly))
+                qFatal("cannot write %s", qPrintable(done));
+        } else {
+            printf("\nSQLite: the register of %d ladders kept in %s\n", ladders, qPrintable(root));
         }
-        const Site site = prepareSite(dir.path(), {QStringLiteral("Tarvino=%1").arg(o.dataDir)});
+        const Site site = prepareSite(root, {QStringLiteral("Tarvino=%1").arg(o.dataDir)});
         SiteFigures f;
         ok = measureSite(site, ladders, runs, "SQLite C API", &f) && ok;
         onSqlite.insert(ladders, f);

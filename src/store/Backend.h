@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QVariant>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -110,6 +111,11 @@ public:
     virtual std::optional<QStringList> sessionUsers() { return std::nullopt; }
     // The running programs other than ownSession, as "user (workstation)".
     virtual std::optional<QStringList> otherSessions(const QString& ownSession) { return std::nullopt; }
+
+    // Opens a second connection to the same database, for reading on another thread: the
+    // callable runs there and the connection stays on that thread. Empty when this database
+    // offers none; the rows are then read on this connection.
+    virtual std::function<std::unique_ptr<Backend>()> readerOpener() const { return {}; }
 
     // Whole tables read through this database, shared by the cursors that show them; the
     // entries go with the database.

@@ -1,7 +1,9 @@
 #include "ColumnAllocator.h"
 
+#include <cstdint>
 #include <new>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -28,6 +30,15 @@ void* columnmemory::allocate(std::size_t bytes)
     if (t_pagesOnTouch == 0)
         madvise(p, bytes, MADV_POPULATE_WRITE);
     return p;
+}
+
+void columnmemory::populate(void* p, std::size_t bytes) noexcept
+{
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = (std::uintptr_t(p) + page - 1) / page * page;
+    const std::uintptr_t to = (std::uintptr_t(p) + bytes) / page * page;
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 }
 
 void columnmemory::release(void* p, std::size_t bytes) noexcept

@@ -9,6 +9,9 @@
 namespace columnmemory {
 void* allocate(std::size_t bytes);
 void release(void* p, std::size_t bytes) noexcept;
+// Gives the pages of [p, p + bytes) now, as a first write would, leaving what they hold; from
+// any thread. Only whole pages inside the range; nothing where the system cannot.
+void populate(void* p, std::size_t bytes) noexcept;
 // While one lives on this thread, big blocks get their pages on first touch instead of all at
 // once: room reserved for rows still to come costs nothing until they arrive.
 struct PagesOnTouch {

@@ -189,7 +189,42 @@ public:
         m_conn = pgConnect(conninfo, user, password, m_appName);
         connected();
     }
+    // A connection for reading rows on another thread, with the options of one the program
+    // has open (server, database, role and its password): no LISTEN, no session of its own.
+    struct Reader {};
+    PgBackend(const std::vector<std::pair<QByteArray, QByteArray>>& options, Reader)
+    {
+        std::vector<const char*> keys, values;
+        for (const auto& [k, v] : options) {
+            keys.push_back(k.constData());
+            values.push_back(v.constData());
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        m_conn = PQconnectdbParams(keys.data(), values.data(), 0);
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            const QString detail = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            PQfinish(m_conn);
+            m_conn = nullptr;
+            throw EngineError(QStringLiteral("Der Datenbankserver ist nicht erreichbar.\n%1").arg(detail), EngineCode::DirNotFound);
+        }
+        PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+    }
     ~PgBackend() override { PQfinish(m_conn); }
+
+    std::function<std::unique_ptr<Backend>()> readerOpener() const override
+    {
+        std::vector<std::pair<QByteArray, QByteArray>> options;
+        if (PQconninfoOption* info = PQconninfo(m_conn)) {
+            for (const PQconninfoOption* o = info; o->keyword; ++o)
+                if (o->val && *o->val && qstrcmp(o->keyword, "application_name") != 0)
+                    options.emplace_back(QByteArray(o->keyword), QByteArray(o->val));
+            PQconninfoFree(info);
+        }
+        // Not the program's own name: the sessions of a register are told by it.
+        options.emplace_back(QByteArray("application_name"), (m_appName + QStringLiteral("-lesen")).toUtf8());
+        return [options]() -> std::unique_ptr<Backend> { return std::make_unique<PgBackend>(options, Reader{}); };
+    }
 
     // Another person's own login on the same database: the new connection replaces this one
     // only when the server accepted it; the old one stays otherwise.

@@ -7,7 +7,7 @@
 #include <QHash>
 
 RowLoader::RowLoader(RowStore& rows, int columns, bool withVersion)
-    : m_rows(rows), m_columns(columns), m_withVersion(withVersion)
+    : m_rows(&rows), m_columns(columns), m_withVersion(withVersion)
 {
     bool anyText = false;
     for (int col = 0; col < columns; ++col)
@@ -29,7 +29,7 @@ QString RowLoader::text(int col, ResultCursor& c)
 
 void RowLoader::load(int phys, ResultCursor& c, bool freshRow)
 {
-    RowStore& rs = m_rows;
+    RowStore& rs = *m_rows;
     for (int i = 0; i < m_columns; ++i) {
         if (c.isNull(i)) {
             if (!freshRow)

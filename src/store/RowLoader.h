@@ -14,6 +14,8 @@ public:
     RowLoader(RowStore& rows, int columns, bool withVersion);
     // freshRow: the row is still all empty (just appended), so empty values need no write.
     void load(int phys, ResultCursor& c, bool freshRow);
+    // Loads into another store with the same columns from now on, keeping the texts known.
+    void setRows(RowStore& rows) { m_rows = &rows; }
 
 private:
     QString text(int col, ResultCursor& c);
@@ -22,7 +24,7 @@ private:
     struct RecentTexts {
         std::array<QString, Slots> slot;
     };
-    RowStore& m_rows;
+    RowStore* m_rows;
     int m_columns;
     bool m_withVersion;
     std::vector<RecentTexts> m_recent;     // per column; empty for columns without text

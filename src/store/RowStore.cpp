@@ -75,6 +75,93 @@ void RowStore::reserve(int rows)
     m_version.reserve(n);
 }
 
+void RowStore::setColumnsLike(const RowStore& other)
+{
+    m_cols.clear();
+    for (const Column& o : other.m_cols) {
+        Column c;
+        c.type = o.type;
+        m_cols.push_back(std::move(c));
+    }
+    m_rows = 0;
+    m_deleted.clear();
+    m_version.clear();
+}
+
+namespace {
+
+template <typename T>
+void appendFrom(ColumnVector<T>& to, ColumnVector<T>& from, const std::vector<int>* only)
+{
+    if (!only) {
+        to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+        return;
+    }
+    for (int r : *only)
+        to.push_back(std::move(from[size_t(r)]));
+}
+
+template <typename T>
+void addRoom(std::vector<RowStore::Room>& out, const ColumnVector<T>& v)
+{
+    if (v.capacity() > v.size())
+        out.push_back({const_cast<char*>(reinterpret_cast<const char*>(v.data() + v.size())), sizeof(T), v.capacity() - v.size()});
+}
+
+} // namespace
+
+std::vector<RowStore::Room> RowStore::roomAhead() const
+{
+    std::vector<Room> out;
+    for (const Column& c : m_cols) {
+        addRoom(out, c.ints);
+        addRoom(out, c.doubles);
+        addRoom(out, c.longs);
+        addRoom(out, c.texts);
+        addRoom(out, c.bools);
+        addRoom(out, c.nulls);
+    }
+    addRoom(out, m_deleted);
+    addRoom(out, m_version);
+    return out;
+}
+
+void RowStore::appendMovedFrom(RowStore& other, const std::vector<int>* only)
+{
+    const size_t base = size_t(m_rows);
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        Column& c = m_cols[i];
+        Column& o = other.m_cols[i];
+        switch (c.type) {
+        case FieldType::Integer: case FieldType::AutoInc:
+            appendFrom(c.ints, o.ints, only);
+            appendFrom(c.nulls, o.nulls, only);
+            break;
+        case FieldType::Date: appendFrom(c.ints, o.ints, only); break;
+        case FieldType::Float:
+            appendFrom(c.doubles, o.doubles, only);
+            appendFrom(c.nulls, o.nulls, only);
+            break;
+        case FieldType::DateTime: appendFrom(c.longs, o.longs, only); break;
+        case FieldType::Text: case FieldType::Memo: appendFrom(c.texts, o.texts, only); break;
+        case FieldType::Boolean: appendFrom(c.bools, o.bools, only); break;
+        }
+        if (o.wide.empty())
+            continue;
+        if (!only) {
+            for (const auto& [row, value] : o.wide)
+                c.wide[base + row] = value;
+            continue;
+        }
+        for (size_t k = 0; k < only->size(); ++k)
+            if (const auto it = o.wide.find(size_t((*only)[k])); it != o.wide.end())
+                c.wide[base + k] = it->second;
+    }
+    appendFrom(m_deleted, other.m_deleted, only);
+    appendFrom(m_version, other.m_version, only);
+    m_rows += only ? int(only->size()) : other.m_rows;
+}
+
 void RowStore::resize(int rows)
 {
     const size_t n = size_t(std::max(rows, 0));

@@ -24,6 +24,18 @@ public:
 
     void clear();
     void reserve(int rows);
+    // Columns of the same types as another store's, without rows.
+    void setColumnsLike(const RowStore& other);
+    // The room reserved beyond the rows held, per column: where rows appended next will go.
+    struct Room {
+        char* at;
+        std::size_t bytesPerRow;
+        std::size_t rows;
+    };
+    std::vector<Room> roomAhead() const;
+    // Moves rows of another store with the same columns to the end of this one: all of them, or
+    // those listed (ascending). The other store keeps its rows in a moved-from state.
+    void appendMovedFrom(RowStore& other, const std::vector<int>* only = nullptr);
     int rowCount() const { return m_rows; }         // physical rows, deleted ones included
     int appendRow();                                // all columns empty
     // Grows (rows all empty) or shrinks to this many rows, every column at once.

@@ -4,10 +4,12 @@
 #include "Catalog.h"
 #include "Engine.h"
 #include "Errors.h"
+#include "RestReader.h"
 #include "RowLoader.h"
 #include "Table.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -23,6 +25,12 @@ std::function<std::unique_ptr<LoadWait>(const QString&)>& waitFactory()
 
 // A slow load for tests: a pause before every chunk, and chunks of a few rows.
 int testDelayMs() { return qEnvironmentVariableIntValue("HW_TEST_LOAD_DELAY_MS"); }
+
+// Rows a reading thread reads per statement: a writer of another connection waits for one
+// statement at most, and the few chunks in flight stay small beside the rows.
+constexpr int ThreadChunkRows = 2048;
+// Least time between two joins of chunks into the rows while the threads read.
+constexpr qint64 JoinGapMs = 40;
 
 } // namespace
 
@@ -40,16 +48,23 @@ int firstScreenRows()
 
 struct SharedRows::Rest {
     RestPlan plan;
-    std::optional<qint64> lastKey;
-    std::unique_ptr<RowLoader> loader;
+    std::optional<qint64> lastKey;          // key order: the last key read
     int chunkRows = 10000;
     bool done = false;
     bool busy = false;
+    bool started = false;
+    // Chunks read by threads of their own, joined part after part; none: read here.
+    std::unique_ptr<RestReader> reader;
+    int nextPart = 0;
+    std::unique_ptr<RowLoader> loader;      // for chunks read here
+    QElapsedTimer sinceTick;
 };
 
 SharedRows::SharedRows() = default;
 SharedRows::~SharedRows()
 {
+    // The reading threads stop before anything they tell goes.
+    m_rest.reset();
     // The last cursor may let go of the rows from within the timer's own signal.
     if (m_timer) {
         m_timer->stop();
@@ -90,88 +105,230 @@ void SharedRows::startRest(RestPlan plan)
     const int testRows = qEnvironmentVariableIntValue("HW_TEST_LOAD_ROWS");
     if (testRows > 0)
         m_rest->chunkRows = testRows;
-    m_rest->loader = std::make_unique<RowLoader>(rows, m_rest->plan.columns, true);
-    // Room for every row counted and one chunk more: a chunk is made whole before it is read.
-    // Reserved only: the pages come with the chunks that fill them, after the first screen
-    // (touching a million rows' columns up front took 70 ms to over a second here).
+    // Room for every row counted and a few more (rows written here meanwhile). Reserved only:
+    // the pages come after the first screen, ahead of the chunks that fill them (touching a
+    // million rows' columns up front took 70 ms to over a second here).
     {
         columnmemory::PagesOnTouch lazy;
-        rows.reserve(int(std::clamp<qint64>(m_rest->plan.expected + m_rest->chunkRows, 0, 50'000'000)));
+        rows.reserve(int(std::clamp<qint64>(m_rest->plan.expected + ThreadChunkRows, 0, 50'000'000)));
     }
     m_timer = std::make_unique<QTimer>();
     m_timer->setSingleShot(true);
-    m_timer->setInterval(testDelayMs());
     std::weak_ptr<SharedRows> self = weak_from_this();
     QObject::connect(m_timer.get(), &QTimer::timeout, [self] {
         const std::shared_ptr<SharedRows> keep = self.lock();
         if (!keep || !keep->loading())
             return;
         try {
-            int from = 0, to = 0;
-            const bool done = keep->readChunk(&from, &to);
-            // The grids grow with each chunk that continues their order.
-            if (keep->m_rest->plan.inOrder && to > from) {
-                const std::vector<Table*> told = keep->cursors;
-                for (Table* t : told)
-                    if (std::find(keep->cursors.begin(), keep->cursors.end(), t) != keep->cursors.end())
-                        t->sharedRowsAppended(from, to);
-            }
-            if (done)
-                keep->complete();
-            else
-                keep->scheduleChunk();
+            keep->tick();
         } catch (...) {
             // The connection failed between two chunks: the next action that needs the rows
             // reads them and reports the error where it can be shown.
         }
     });
-    scheduleChunk();
+    // The threads start once the window is up: nothing competes with the first screen.
+    m_timer->setInterval(0);
+    m_timer->start();
 }
 
 void SharedRows::scheduleChunk()
 {
-    if (m_timer && loading())
+    if (m_timer && loading() && !m_rest->reader) {
+        m_timer->setInterval(testDelayMs());
         m_timer->start();
+    }
 }
 
-int SharedRows::readRows(const QString& where, const QVariantList& params, int limit, const QString& order)
+void SharedRows::onChunkQueued()
+{
+    if (!m_timer || !loading() || !m_rest->reader)
+        return;
+    // A few joins a second: each one costs the window an update. The last chunk joins at once,
+    // and so do chunks that keep the threads waiting.
+    const bool now = testDelayMs() > 0 || m_rest->reader->allQueued() || m_rest->reader->pressing();
+    if (m_timer->isActive() && !now)
+        return;
+    m_timer->setInterval(now ? 0 : int(std::max<qint64>(0, JoinGapMs - m_rest->sinceTick.elapsed())));
+    m_timer->start();
+}
+
+void SharedRows::tick()
+{
+    Rest& r = *m_rest;
+    if (r.busy)
+        return;
+    if (!r.started) {
+        startReading();
+        if (r.reader)
+            return;             // the threads tell when chunks are there
+        scheduleChunk();
+        return;
+    }
+    const int from = rows.rowCount();
+    bool done = false;
+    if (r.reader) {
+        done = takeReady();
+        if (!done && !r.reader->failure().isEmpty()) {
+            dropReader();
+            scheduleChunk();
+        }
+    } else {
+        done = readChunkHere();
+        if (!done)
+            scheduleChunk();
+    }
+    r.sinceTick.restart();
+    tellAppended(from, rows.rowCount());
+    if (done)
+        complete();
+}
+
+void SharedRows::tellAppended(int from, int to)
+{
+    // The grids grow with each chunk that continues their order.
+    if (!m_rest->plan.inOrder || to <= from)
+        return;
+    const std::shared_ptr<SharedRows> keep = shared_from_this();
+    const std::vector<Table*> told = cursors;
+    for (Table* t : told)
+        if (std::find(cursors.begin(), cursors.end(), t) != cursors.end())
+            t->sharedRowsAppended(from, to);
+}
+
+void SharedRows::startReading()
+{
+    Rest& r = *m_rest;
+    r.started = true;
+    r.sinceTick.start();
+    std::function<std::unique_ptr<Backend>()> opener = Engine::instance().backend(r.plan.alias).readerOpener();
+    if (!opener)
+        return;
+    r.chunkRows = qEnvironmentVariableIntValue("HW_TEST_LOAD_ROWS") > 0 ? r.chunkRows : ThreadChunkRows;
+    std::weak_ptr<SharedRows> self = weak_from_this();
+    QTimer* context = m_timer.get();
+    // Called on a reading thread: the rows' own thread takes the chunks. The reader, and with
+    // it the threads, ends before the timer goes.
+    auto wake = [self, context] {
+        QMetaObject::invokeMethod(
+            context,
+            [self] {
+                if (const std::shared_ptr<SharedRows> keep = self.lock())
+                    keep->onChunkQueued();
+            },
+            Qt::QueuedConnection);
+    };
+    // Two threads at least, so that the load works the same way on every machine.
+    const int threads = std::clamp(QThread::idealThreadCount(), 2, 4);
+    r.reader = std::make_unique<RestReader>(r.plan, rows, splitRest(), threads, r.chunkRows, testDelayMs(), std::move(opener),
+                                            wake, rows.roomAhead());
+    r.nextPart = 0;
+}
+
+std::vector<RestPart> SharedRows::splitRest()
 {
     Rest& r = *m_rest;
     const RestPlan& p = r.plan;
-    Backend& db = Engine::instance().backend(p.alias);
-    const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
-                            .arg(p.selectList, p.table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, order)
-                            .arg(limit);
-    // Written column by column for the whole chunk at once, as a full read does.
-    const int base = rows.rowCount();
-    rows.resize(base + limit);
-    int phys = base;
-    int got = 0;
-    struct Trim {
-        RowStore& rows;
-        int& end;
-        ~Trim() { rows.resize(end); }
-    } trim{rows, phys};
-    auto c = db.selectStreamed(sql, params);
-    while (c->next()) {
-        ++got;
-        const qint64 key = c->intValue(p.keyCol);
-        r.plan.lastKey = key;
-        r.lastKey = key;
-        if (p.inOrder && p.orderCol >= 0) {
-            r.plan.lastOrderNull = c->isNull(p.orderCol);
-            if (!r.plan.lastOrderNull)
-                r.plan.lastOrder = p.orderIsDate ? c->dateJulianDay(p.orderCol) : c->intValue(p.orderCol);
+    const RestPart whole{RestPos::after(p, r.lastKey), std::nullopt};
+    // Three quarters of a chunk each (on average), so that the threads read side by side close to
+    // the rows joined, and a part mostly takes one statement, not a second one for a few rows.
+    int parts = int(std::clamp<qint64>((p.expected - p.read) * 4 / (3 * qint64(r.chunkRows)), 1, 8192));
+    if (parts < 2)
+        return {whole};
+    // Split at values evenly apart between the last row read and the largest value: a guess
+    // at equal parts that needs only the index's two ends.
+    const bool byKey = !p.inOrder || p.orderField.isEmpty();
+    const QString column = byKey ? p.keyField : p.orderField;
+    try {
+        Backend& db = Engine::instance().backend(p.alias);
+        const auto end = [&](const char* fn) -> std::optional<qint64> {
+            auto c = db.select(QStringLiteral("SELECT %1(%2) FROM %3").arg(QLatin1String(fn), column, p.table));
+            if (!c->next() || c->isNull(0))
+                return std::nullopt;
+            return !byKey && p.orderIsDate ? qint64(c->dateJulianDay(0)) : c->intValue(0);
+        };
+        const std::optional<qint64> hi = end("MAX");
+        std::optional<qint64> lo;
+        if (whole.from.kind == RestPos::Kind::Start || whole.from.kind == RestPos::Kind::NullsAfterKey)
+            lo = end("MIN");
+        else
+            lo = byKey ? whole.from.key : whole.from.value;
+        if (!hi || !lo)
+            return {whole};
+        parts = int(std::min<qint64>(parts, *hi - *lo));
+        if (parts < 2)
+            return {whole};
+        const auto border = [&](int i) { return *lo + qint64(__int128(*hi - *lo) * i / parts); };
+        std::vector<RestPart> out;
+        for (int i = 0; i < parts; ++i) {
+            RestPart part = whole;
+            if (i > 0) {
+                part.from.kind = RestPos::Kind::FromValue;
+                part.from.value = border(i);
+            }
+            if (i + 1 < parts)
+                part.until = border(i + 1);
+            out.push_back(part);
         }
-        if (r.plan.held.count(key))
-            continue;
-        r.loader->load(phys++, *c, true);
-        ++r.plan.read;
+        return out;
+    } catch (const HwError&) {
+        return {whole};
     }
-    return got;
 }
 
-bool SharedRows::readChunk(int* from, int* to)
+void SharedRows::integrate(RestChunk& chunk)
+{
+    Rest& r = *m_rest;
+    const int n = chunk.rows.rowCount();
+    if (n == 0)
+        return;
+    r.plan.lastKey = chunk.keys.back();
+    r.lastKey = chunk.keys.back();
+    if (r.plan.inOrder && r.plan.orderCol >= 0) {
+        r.plan.lastOrderNull = chunk.lastOrderNull;
+        if (!chunk.lastOrderNull)
+            r.plan.lastOrder = chunk.lastOrder;
+    }
+    const int base = rows.rowCount();
+    if (r.plan.held.empty()) {
+        rows.appendMovedFrom(chunk.rows);
+    } else {
+        // Rows this process wrote meanwhile (or the first screen's, in key order) are held already.
+        std::vector<int> keep;
+        keep.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            if (!r.plan.held.count(chunk.keys[size_t(i)]))
+                keep.push_back(i);
+        rows.appendMovedFrom(chunk.rows, &keep);
+    }
+    r.plan.read += rows.rowCount() - base;
+    // Rows of the first screen's order up to the last one read are all held now.
+    if (r.plan.inOrder && rows.rowCount() > base)
+        firstScreenLast = rows.rowCount() - 1;
+}
+
+bool SharedRows::takeReady()
+{
+    Rest& r = *m_rest;
+    r.busy = true;
+    struct Release {
+        bool& flag;
+        ~Release() { flag = false; }
+    } release{r.busy};
+    while (r.nextPart < r.reader->parts()) {
+        bool partDone = false;
+        for (std::unique_ptr<RestChunk>& chunk : r.reader->take(r.nextPart)) {
+            integrate(*chunk);
+            partDone = chunk->partDone;
+            r.reader->giveBack(std::move(chunk));
+        }
+        if (!partDone)
+            return false;
+        ++r.nextPart;
+    }
+    return true;
+}
+
+bool SharedRows::readChunkHere()
 {
     Rest& r = *m_rest;
     if (r.busy || r.done)
@@ -181,54 +338,23 @@ bool SharedRows::readChunk(int* from, int* to)
         bool& flag;
         ~Release() { flag = false; }
     } release{r.busy};
-    const RestPlan& p = r.plan;
-    const int base = rows.rowCount();
-    if (from)
-        *from = base;
-    int got = 0;
-    try {
-        if (!p.inOrder) {
-            // Key order from the start; the first screen's rows are held and skipped.
-            QVariantList params;
-            QString where;
-            if (r.lastKey) {
-                where = QStringLiteral("%1 > ?").arg(p.keyField);
-                params << *r.lastKey;
-            }
-            got = readRows(where, params, r.chunkRows, p.keyField);
-        } else if (p.orderField.isEmpty()) {
-            got = readRows(QStringLiteral("%1 > ?").arg(p.keyField), {p.lastKey}, r.chunkRows, p.keyField);
-        } else {
-            // Empty values first, then the values in order; both through the column's index
-            // (a server orders "NULLS FIRST" only by sorting every row).
-            const QString o = p.orderField, k = p.keyField;
-            if (p.lastOrderNull) {
-                got = readRows(QStringLiteral("%1 IS NULL AND %2 > ?").arg(o, k), {p.lastKey}, r.chunkRows, k);
-                if (got < r.chunkRows) {
-                    // Past the empty ones: the next query starts at the first value.
-                    const int more = readRows(QStringLiteral("%1 IS NOT NULL").arg(o), {}, r.chunkRows - got,
-                                              QStringLiteral("%1, %2").arg(o, k));
-                    got += more;
-                }
-            } else {
-                const QVariant last = p.orderIsDate ? QVariant(QDate::fromJulianDay(p.lastOrder)) : QVariant(p.lastOrder);
-                got = readRows(QStringLiteral("%1 >= ? AND (%1 > ? OR %2 > ?)").arg(o, k), {last, last, p.lastKey},
-                               r.chunkRows, QStringLiteral("%1, %2").arg(o, k));
-            }
-        }
-    } catch (...) {
-        if (to)
-            *to = rows.rowCount();
-        if (p.inOrder && rows.rowCount() > base)
-            firstScreenLast = rows.rowCount() - 1;
-        throw;
-    }
-    if (to)
-        *to = rows.rowCount();
-    // Rows of the first screen's order up to the last one read are all held now.
-    if (p.inOrder && rows.rowCount() > base)
-        firstScreenLast = rows.rowCount() - 1;
-    return got < r.chunkRows;
+    RestChunk chunk;
+    chunk.rows.setColumnsLike(rows);
+    chunk.keys.reserve(size_t(r.chunkRows));
+    if (!r.loader)
+        r.loader = std::make_unique<RowLoader>(chunk.rows, r.plan.columns, true);
+    RestPos pos = RestPos::after(r.plan, r.lastKey);
+    // A chunk that fails is dropped whole: the next try starts after the last row joined.
+    const bool done = readRestChunk(Engine::instance().backend(r.plan.alias), r.plan, pos, std::nullopt, r.chunkRows,
+                                    *r.loader, chunk);
+    integrate(chunk);
+    return done;
+}
+
+void SharedRows::dropReader()
+{
+    // Chunks of later parts read already go with it: the rest continues after the last row joined.
+    m_rest->reader.reset();
 }
 
 void SharedRows::complete()
@@ -236,6 +362,7 @@ void SharedRows::complete()
     if (!m_rest || m_rest->done)
         return;
     m_rest->done = true;
+    m_rest->reader.reset();
     m_rest->loader.reset();
     m_rest->plan.held.clear();
     m_keyOrderValid = false;
@@ -312,17 +439,32 @@ void SharedRows::finishLoading()
     if (waitFactory())
         wait = waitFactory()(m_rest->plan.table);
     const int delay = testDelayMs();
+    if (!m_rest->started)
+        startReading();
     while (loading()) {
-        if (m_rest->busy)
-            throw EngineError(QStringLiteral("Die Tabelle %1 wird noch gelesen").arg(m_rest->plan.table), EngineCode::Generic);
-        if (delay > 0)
-            QThread::msleep(uint(delay));
-        if (readChunk()) {
+        Rest& r = *m_rest;
+        if (r.busy)
+            throw EngineError(QStringLiteral("Die Tabelle %1 wird noch gelesen").arg(r.plan.table), EngineCode::Generic);
+        bool done = false;
+        if (r.reader) {
+            done = takeReady();
+            if (!done) {
+                if (!r.reader->failure().isEmpty())
+                    dropReader();
+                else
+                    r.reader->waitForChunk(r.nextPart, 100);
+            }
+        } else {
+            if (delay > 0)
+                QThread::msleep(uint(delay));
+            done = readChunkHere();
+        }
+        if (done) {
             complete();
             break;
         }
         if (wait)
-            wait->progress(m_rest->plan.read, m_rest->plan.expected);
+            wait->progress(r.plan.read, r.plan.expected);
     }
     if (m_timer)
         m_timer->stop();

@@ -10,6 +10,8 @@
 class Backend;
 class QTimer;
 class Table;
+struct RestChunk;
+struct RestPart;
 
 // Shown while an action waits for the rest of a table's rows; the program's windows install a
 // factory (a progress window after a moment), without one the wait shows nothing.
@@ -27,6 +29,8 @@ int firstScreenRows();
 // How the rest of a table is read after its first screen: a chunk at a time, skipping the rows
 // already held (rows this process wrote meanwhile). In the first screen's order when that is one
 // integer or date column (or the key), so each chunk continues the rows shown; else in key order.
+// Where the database offers a second connection, threads of their own read ranges of that order
+// side by side and the chunks join the rows in order on the thread that owns them.
 struct RestPlan {
     QString alias;
     QString table;          // as written in SQL
@@ -81,7 +85,8 @@ public:
     int firstScreenLast = -1;
     // Rows read twice (moved elsewhere during the load) were dropped when it completed.
     bool doublesDropped = false;
-    // Starts reading the rest on the event loop, a chunk at a time.
+    // Starts reading the rest: the reading threads start, or the chunks are read here, once the
+    // event loop runs.
     void startRest(RestPlan plan);
     bool loading() const;
     // Rows counted but not read yet (0 once everything is read).
@@ -93,9 +98,19 @@ public:
 
 private:
     struct Rest;
-    // One chunk; true when the rest is complete. Rows read go to [*from, *to).
-    bool readChunk(int* from = nullptr, int* to = nullptr);
-    int readRows(const QString& where, const QVariantList& params, int limit, const QString& order);
+    // The next step of the load on the event loop.
+    void tick();
+    void startReading();
+    std::vector<RestPart> splitRest();
+    // Chunks read by the threads joined in order; true when every one is there.
+    bool takeReady();
+    // One chunk read on this thread's connection; true when the rest is complete.
+    bool readChunkHere();
+    void integrate(RestChunk& chunk);
+    // The threads gave up: the rest is read here from the last row joined.
+    void dropReader();
+    void tellAppended(int from, int to);
+    void onChunkQueued();
     bool changedElsewhereDuringLoad() const;
     void dropDoubles();
     void complete();

@@ -117,6 +117,23 @@ private:
 
 class SqliteBackend : public NestingBackend {
 public:
+    // A connection that only reads the rows of a file the program has open already: no check
+    // of the file, which the first connection did.
+    struct Reader {};
+    SqliteBackend(const QString& dataDir, Reader) : m_dir(dataDir)
+    {
+        const QString file = QDir(dataDir).filePath(QLatin1String(kFileName));
+        m_file = QDir::toNativeSeparators(file);
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            throw EngineError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(file, msg),
+                              EngineCode::DirNotFound);
+        }
+        sqlite3_busy_timeout(m_db, 10000);
+    }
+
     explicit SqliteBackend(const QString& dataDir) : m_dir(dataDir)
     {
         const QString file = QDir(dataDir).filePath(QLatin1String(kFileName));
@@ -149,6 +166,12 @@ public:
         for (sqlite3_stmt* s : std::as_const(m_cache))
             sqlite3_finalize(s);
         sqlite3_close(m_db);
+    }
+
+    std::function<std::unique_ptr<Backend>()> readerOpener() const override
+    {
+        const QString dir = m_dir;
+        return [dir]() -> std::unique_ptr<Backend> { return std::make_unique<SqliteBackend>(dir, Reader{}); };
     }
 
     QString description() const override { return QStringLiteral("SQLite"); }

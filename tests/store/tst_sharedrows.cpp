@@ -427,6 +427,90 @@ private slots:
         QCOMPARE(window.field("ID").asInteger(), stay);
     }
 
+    // The rest is read in parts of its order side by side, on connections of their own, and
+    // joins the rows in order: every ladder once, in the window's order, for each kind of order
+    // (a number with empty ones first, the key, a date that repeats, several columns read in key
+    // order). When the reading connections fail (none can be opened, or the server ends them
+    // during the load) the rest is read on the program's own connection from the last row joined.
+    void restReadInParts_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<bool>("readersFail");
+        for (const bool fail : {false, true}) {
+            const char* how = fail ? ", readers fail" : "";
+            QTest::newRow(qPrintable(QString("by number%1").arg(how))) << "Nr" << fail;
+            QTest::newRow(qPrintable(QString("by key%1").arg(how))) << "ID" << fail;
+            QTest::newRow(qPrintable(QString("by due date%1").arg(how))) << "PruefTermin" << fail;
+            QTest::newRow(qPrintable(QString("two columns%1").arg(how))) << "PruefTermin;Nr" << fail;
+        }
+    }
+
+    void restReadInParts()
+    {
+        QFETCH(QString, order);
+        QFETCH(bool, readersFail);
+        TestDataDir dir;
+        writeLadders(40);
+        Backend& db = Engine::instance().backend();
+        for (int i = 0; i < 3; ++i)
+            db.exec("INSERT INTO LT_LEIT (KurzBez) VALUES (?)", {QString("ohne %1").arg(i)});
+        // Due dates that repeat across the chunks' borders, some empty.
+        db.exec("UPDATE LT_LEIT SET PruefTermin = ? WHERE ID % 4 = 1", {QDate(2025, 3, 1)});
+        db.exec("UPDATE LT_LEIT SET PruefTermin = ? WHERE ID % 4 = 2", {QDate(2025, 1, 15)});
+        db.exec("UPDATE LT_LEIT SET PruefTermin = ? WHERE ID % 4 = 3", {QDate(2026, 7, 31)});
+        QList<int> all;
+        {
+            Table t("LT_LEIT");
+            t.setIndexFieldNames(order);
+            t.open();
+            all = numbersInOrder(t);
+        }
+        const bool onServer = db.description() == "PostgreSQL";
+        SmallChunks chunks(3);
+        // Slow enough on the server for its reading connections to be ended during the load.
+        qputenv("HW_TEST_LOAD_DELAY_MS", readersFail && onServer ? "200" : "5");
+        struct Unset {
+            ~Unset() { qunsetenv("HW_TEST_LOAD_DELAY_MS"); }
+        } unset;
+        const QString file = dir.location() + "/tarvino.sqlite";
+        Table loader("LT_LEIT"), window("LT_LEIT");
+        loader.setIndexFieldNames(order);
+        loader.setReadRestLater(true);
+        window.setIndexFieldNames(order);
+        window.setShowWhileLoading(true);
+        loader.open();
+        window.open();
+        QVERIFY(window.rowsPending());
+        struct PutBack {
+            QString file;
+            ~PutBack()
+            {
+                if (!file.isEmpty())
+                    QFile::rename(file + ".weg", file);
+            }
+        } putBack;
+        if (readersFail && !onServer) {
+            // The open file stays readable here; a second connection finds nothing to open.
+            QVERIFY(QFile::rename(file, file + ".weg"));
+            putBack.file = file;
+        } else if (readersFail) {
+            const QString readers = "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                    "AND application_name LIKE '%-lesen'";
+            const auto count = [&] {
+                auto c = db.select(readers);
+                return c->next() ? int(c->intValue(0)) : -1;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(count() >= 2, 5000);
+            QVERIFY(window.rowsPending());
+            db.select("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                      "AND application_name LIKE '%-lesen'");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!window.rowsPending(), 10000);
+        QCOMPARE(numbersInOrder(window), all);
+        QCOMPARE(numbersInOrder(loader), all);
+        QCOMPARE(window.recordCount(), all.size());
+    }
+
     // Read in number order, a ladder renumbered after it was read comes again under its new
     // number: once the rest is there it is held once, with the new number. The check for such
     // doubles is left out only when no other workstation wrote the table during the load; a save
