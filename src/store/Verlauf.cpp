@@ -98,7 +98,13 @@ Zeile readZeile(ResultCursor& c)
 
 Eintrag toEintrag(const Zeile& z)
 {
-    return Eintrag{z.id, z.zeit, z.benutzer, z.arbeitsplatz, z.tabelle, z.aktion, z.dsId, z.ltId, z.feld, z.alt, z.neu};
+    Eintrag e;
+    static_cast<Kopf&>(e) = Kopf{z.zeit, z.benutzer, z.arbeitsplatz, z.tabelle, z.aktion, z.dsId, z.ltId};
+    e.id = z.id;
+    e.feld = z.feld;
+    e.alt = z.alt;
+    e.neu = z.neu;
+    return e;
 }
 
 QString zeitLokal(const QDateTime& utc)

@@ -46,9 +46,8 @@ struct FeldAenderung {
 QList<FeldAenderung> aenderungen(const QString& table, const QList<FieldDef>& defs, const QList<QVariant>& old,
                                  const QList<QVariant>& now);
 
-// One change not yet written: its time is the moment of the change, its place in the chain
-// the moment its transaction commits.
-struct Offen {
+// Who changed which row when, as every row of one change carries it.
+struct Kopf {
     QDateTime zeitUtc;
     QString benutzer;
     QString arbeitsplatz;
@@ -56,6 +55,11 @@ struct Offen {
     QString aktion;
     qint64 dsId = 0;
     std::optional<qint64> ltId;
+};
+
+// One change not yet written: its time is the moment of the change, its place in the chain
+// the moment its transaction commits.
+struct Offen : Kopf {
     QList<FeldAenderung> felder;
 };
 
@@ -73,15 +77,8 @@ struct Einfuegung {
 // Called by the store just before a commit.
 QList<Einfuegung> einfuegungen(Backend& db, const QList<Offen>& changes);
 
-struct Eintrag {
+struct Eintrag : Kopf {
     qint64 id = 0;
-    QDateTime zeitUtc;
-    QString benutzer;
-    QString arbeitsplatz;
-    QString tabelle;
-    QString aktion;
-    qint64 dsId = 0;
-    std::optional<qint64> ltId;
     QString feld;
     QString alt;
     QString neu;
