@@ -124,13 +124,19 @@ public:
     {
         const QString file = QDir(dataDir).filePath(QLatin1String(kFileName));
         m_file = QDir::toNativeSeparators(file);
-        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        openFile(file, SQLITE_OPEN_READONLY);
+    }
+
+    void openFile(const QString& file, int flags)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
             sqlite3_close(m_db);
             m_db = nullptr;
             throw EngineError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(file, msg),
                               EngineCode::DirNotFound);
         }
+        // Other workstations may hold the write lock for a moment; wait instead of failing.
         sqlite3_busy_timeout(m_db, 10000);
     }
 
@@ -147,16 +153,7 @@ public:
                                              "ein neues Register beginnen, die leere Datei zuerst löschen.")
                                   .arg(m_file),
                               EngineCode::DirNotFound);
-        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
-            != SQLITE_OK) {
-            const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
-            sqlite3_close(m_db);
-            m_db = nullptr;
-            throw EngineError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(file, msg),
-                              EngineCode::DirNotFound);
-        }
-        // Other workstations may hold the write lock for a moment; wait instead of failing.
-        sqlite3_busy_timeout(m_db, 10000);
+        openFile(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         execRaw("PRAGMA foreign_keys = OFF");
         if (existing.exists())
             checkIntegrity();
